@@ -1,0 +1,91 @@
+// The editor's side of uploading: the Web Server dialog keeps the server per
+// project in the settings, and Script > Upload... runs on a worker thread
+// against a real sshd, asking about the unknown host with its fingerprint.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QSignalSpy>
+
+#include "documents/documents_fixture.h"
+#include "documents/upload_commands.h"
+#include "documents/web_server_dialog.h"
+#include "support/scoped_env.h"
+#include "upload/test_servers.h"
+
+namespace marivel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class UploadWindowTest : public DocumentsTest {
+protected:
+    // Answers the Web Server dialog once it shows: each address in turn,
+    // pressing OK after each, then Cancel if the dialog still stands.
+    void answerDialog(const QStringList& urls, QStringList* messages) {
+        QTimer::singleShot(0, [urls, messages] {
+            auto* dialog = qobject_cast<WebServerDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            for (const QString& url : urls) {
+                dialog->findChild<QLineEdit*>("edtServerUrl")->setText(url);
+                dialog->accept();
+                messages->push_back(dialog->findChild<QLabel*>("lblServerWarning")->text());
+                if (!dialog->isVisible()) return;
+            }
+            dialog->reject();
+        });
+    }
+};
+
+TEST_F(UploadWindowTest, TheServerIsKeptPerProjectAndNeverWithAPassword) {
+    const QString project = writeProject("Trip.mvl", "Trip");
+    form->openProjectByPath(project);
+    QStringList messages;
+    answerDialog(
+        {"sftp://ann:hunter2@example.org/www", "ftp://ann@example.org/www", "sftp://ann@example.org/www"},
+        &messages);
+    actions().webServerAction->trigger();
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_TRUE(messages[0].contains("holds a password")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[1].contains("Allow unencrypted FTP")) << messages[1].toStdString();
+    const auto stored = StoredWebServer(*form, project);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->url, "sftp://ann@example.org/www");
+    // Another project has none of its own.
+    EXPECT_FALSE(StoredWebServer(*form, QString::fromStdString((program() / "Other.mvl").string())));
+}
+
+TEST_F(UploadWindowTest, UploadsOnAWorkerThreadAndAsksAboutAnUnknownHost) {
+    TestServer server(Protocol::Sftp);
+    WriteBytes(server.sshFolder() / "known_hosts", "");
+    ScopedEnv home("HOME", server.home().c_str());
+    ScopedEnv data("XDG_DATA_HOME", (program() / "data").c_str());
+    const QString project = writeProject("Trip.mvl", "Trip");
+    form->openProjectByPath(project);
+    actions().saveAction->trigger();
+    StoreWebServer(*form, project, {QString::fromStdString(server.url()), false});
+
+    prompter.clear();
+    prompter.queueAnswer(Answer::Yes);
+    auto* commands = form->findChild<UploadCommands*>();
+    ASSERT_NE(commands, nullptr);
+    QSignalSpy finished(commands, &UploadCommands::finished);
+    actions().uploadAction->trigger();
+    // The window goes on while the upload runs, with a Cancel button below.
+    EXPECT_NE(form->findChild<QPushButton*>("btnCancelUpload"), nullptr);
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_TRUE(finished.at(0).at(0).toBool())
+        << (prompter.last() ? prompter.last()->text.toStdString() : "");
+    ASSERT_EQ(prompter.count(Kind::YesNo), 1);
+    EXPECT_TRUE(prompter.last()->text.contains(QString::fromStdString(server.hostKeyFingerprint())));
+    EXPECT_EQ(ReadBytes(server.site() / "Trip.html"), ReadBytes(program() / "Trip.html"));
+    EXPECT_FALSE(fs::exists(server.site() / "Trip.mvl"));
+    EXPECT_NE(ReadBytes(server.sshFolder() / "known_hosts").find("ssh-ed25519"), std::string::npos);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form->findChild<QPushButton*>("btnCancelUpload"), nullptr);
+}
+
+}  // namespace
+}  // namespace marivel::test
